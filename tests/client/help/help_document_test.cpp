@@ -105,6 +105,14 @@ TEST(BuildHelpDocumentTest, CredentialsAreNeverShownOnlyWhetherSet) {
   EXPECT_TRUE(Has(page, kPasswordUnset));
 }
 
+// Regression: the URL row showed a password given inside the URL.
+TEST(BuildHelpDocumentTest, PasswordInUrlIsNotShown) {
+  const std::string page = Page({"-u", "http://alice:s3cret@host.test/p"});
+  EXPECT_FALSE(Has(page, "s3cret"));
+  EXPECT_FALSE(Has(page, "alice"));
+  EXPECT_TRUE(Has(page, ": http://host.test/p</TR>\r\n"));
+}
+
 TEST(BuildHelpDocumentTest, ShowsTheSettingsThisRunWouldUse) {
   const std::string plain = Page({});
   const std::string set = Page({"-u", "http://example.test/a?b=1", "-r", "http://ref.test/", "-p", "proxy.test", "-c",

@@ -84,20 +84,20 @@ TEST(TCommandLineOptionTest, PostPutDataAndMethod) {
   Parse(o, {"-f", "..."});
   EXPECT_EQ(o.FPostPutData, "");
   Parse(o, {"-fm", "put"});
-  EXPECT_EQ(o.FMethod, hmPut);
+  EXPECT_EQ(o.FMethod, miPut);
   Parse(o, {"-fm", "P"});
-  EXPECT_EQ(o.FMethod, hmPost);
+  EXPECT_EQ(o.FMethod, miPost);
   Parse(o, {"-fmPATCH"});
-  EXPECT_EQ(o.FMethod, hmGet);
+  EXPECT_EQ(o.FMethod, miGet);
   Parse(o, {"-fmPUT", "-fm"});
-  EXPECT_EQ(o.FMethod, hmGet);
+  EXPECT_EQ(o.FMethod, miGet);
 }
 
 TEST(TCommandLineOptionTest, BuildCommandLineOrderAndRoundTrip) {
   TCommandLineOption o;
   EXPECT_EQ(o.BuildCommandLine(), "");
   o.FBodyFile = "out.bin";
-  o.FMethod = hmPut;
+  o.FMethod = miPut;
   EXPECT_EQ(o.BuildCommandLine(), "-b \"out.bin\" -fm PUT ");
   Parse(o, {"-lu", "-q", "-u", "http://h/ a", "-r", "ref", "-p",  "px",  "-c",  "8080", "-h",  "h.txt",
             "-a",  "3",  "-i", "5",           "-t", "9",   "-fs", "a b", "-xu", "me",   "-xp", "pw"});
@@ -111,6 +111,49 @@ TEST(TCommandLineOptionTest, BuildCommandLineOrderAndRoundTrip) {
   EXPECT_TRUE(back.FUserName.empty());
   EXPECT_TRUE(back.FPassword.empty());
   EXPECT_FALSE(back.FIgnoreIni);
+}
+
+TEST(TCommandLineOptionTest, PasswordInUrlIsNotStored) {
+  TCommandLineOption o;
+  Parse(o, {"-u", "http://alice:s3cret@host:81/p?q=a@b"});
+  // The request still gets the whole URL; only the stored switches lose it.
+  EXPECT_EQ(o.FUrl, "http://alice:s3cret@host:81/p?q=a@b");
+  EXPECT_EQ(o.BuildCommandLine(), "-u \"http://host:81/p?q=a@b\" ");
+}
+
+TEST(TCommandLineOptionTest, ValueWithLineBreakIsLeftOutOfTheStoredSwitches) {
+  TCommandLineOption o;
+  Parse(o, {"-u", "http://h/", "-r", "x\r\n[User.other]\r\nCommandLine=\"-b planted\"", "-fs", "a\nb", "-h",
+            "tab\tis fine"});
+  std::vector<std::string> left_out;
+  EXPECT_EQ(o.BuildCommandLine(&left_out), "-u \"http://h/\" -h \"tab\tis fine\" ");
+  EXPECT_EQ(left_out, (std::vector<std::string>{"-r", "-fs"}));
+  // Without a list to fill, the values are still left out.
+  EXPECT_EQ(o.BuildCommandLine(), "-u \"http://h/\" -h \"tab\tis fine\" ");
+}
+
+// A credential must not survive in a buffer that a later value reuses: the
+// string keeps its buffer when the new value is shorter, and without the
+// blanking the tail of the old password stays behind the new one.
+TEST(TCommandLineOptionTest, SecondPasswordLeavesNothingOfTheFirstInItsBuffer) {
+  TCommandLineOption o;
+  Parse(o, {"-xp", "first-password-0815", "-xu", "first-user-4711-long"});
+  Parse(o, {"-xp", "pw", "-xuab"});
+  EXPECT_EQ(o.FPassword, "pw");
+  EXPECT_EQ(o.FUserName, "ab");
+  for (const std::string* field : {&o.FPassword, &o.FUserName}) {
+    const std::string whole(field->data(), field->capacity());
+    EXPECT_EQ(whole.find("first"), std::string::npos) << whole;
+    EXPECT_EQ(whole.find("0815"), std::string::npos) << whole;
+    EXPECT_EQ(whole.find("4711"), std::string::npos) << whole;
+  }
+}
+
+TEST(TCommandLineOptionTest, SplitTokensAreNeverCopiedByGrowth) {
+  // Each token is built in place in storage sized for all of them.
+  const std::vector<std::string> tokens = SplitCommandLine("tolvar -xu a -xp b -u c -r d -p e -c f -h g -b h i j k");
+  EXPECT_EQ(tokens.size(), 20u);
+  EXPECT_EQ(tokens.capacity(), tokens.size());
 }
 
 }  // namespace

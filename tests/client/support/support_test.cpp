@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "client/options/option_lifecycle.h"
 #include "client/support/method.h"
 #include "client/support/rect.h"
 #include "client/support/std_handle.h"
+#include "client/support/url_text.h"
 #include "client/support/wipe.h"
 #include "client/support/work_area.h"
 #include "platform/handle_stream.h"
@@ -16,10 +18,10 @@ namespace {
 TEST(SupportTest, MethodNamesAndTexts) {
   EXPECT_STREQ(MethodName(7), "GET");
   EXPECT_STREQ(MethodName(2), "PUT");
-  EXPECT_EQ(MethodFromText(" post "), hmPost);
-  EXPECT_EQ(MethodFromText("pu"), hmPut);
-  EXPECT_EQ(MethodFromText("DELETE"), hmGet);
-  EXPECT_EQ(MethodFromText(""), hmGet);
+  EXPECT_EQ(MethodFromText(" post "), miPost);
+  EXPECT_EQ(MethodFromText("pu"), miPut);
+  EXPECT_EQ(MethodFromText("DELETE"), miGet);
+  EXPECT_EQ(MethodFromText(""), miGet);
 }
 
 TEST(SupportTest, PositionTextBothWays) {
@@ -70,6 +72,28 @@ TEST(SupportTest, IsStdHandleTellsStandardHandlesFromOthers) {
     EXPECT_FALSE(IsStdHandle(file.Handle()));
   }
   std::remove(path.c_str());
+}
+
+TEST(SupportTest, UrlWithoutUserInfo) {
+  EXPECT_EQ(UrlWithoutUserInfo("http://alice:s3cret@host/p"), "http://host/p");
+  EXPECT_EQ(UrlWithoutUserInfo("http://alice@host:8080"), "http://host:8080");
+  // A password holding "@": nothing of it may stay.
+  EXPECT_EQ(UrlWithoutUserInfo("http://a:p@ss@host/"), "http://host/");
+  // "@" after the authority is no user information.
+  EXPECT_EQ(UrlWithoutUserInfo("http://host/mail?to=a@b"), "http://host/mail?to=a@b");
+  EXPECT_EQ(UrlWithoutUserInfo("user:pw@host/p"), "user:pw@host/p");
+  EXPECT_EQ(UrlWithoutUserInfo("http://@host/"), "http://host/");
+  EXPECT_EQ(UrlWithoutUserInfo(""), "");
+  EXPECT_EQ(UrlWithoutUserInfo("-"), "-");
+}
+
+TEST(SupportTest, WipeCommandLineBlanksEveryToken) {
+  platform::ProcessCommandLine c;
+  c.raw = "tolvar -xp secret";
+  c.tokens = {"tolvar", "-xp", "secret"};
+  WipeCommandLine(c);
+  EXPECT_EQ(c.raw, std::string(17, ' '));
+  EXPECT_EQ(c.tokens, (std::vector<std::string>{"      ", "   ", "      "}));
 }
 
 TEST(SupportTest, WipeStringBlanksInPlace) {
