@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace client {
+namespace tolvar::client {
 
 // `url` without its user information: "http://alice:s3cret@host/p" gives
 // "http://host/p". The authority is found as the request does it (after the
@@ -12,4 +12,4 @@ namespace client {
 // "://" or without "@" in its authority comes back unchanged.
 std::string UrlWithoutUserInfo(const std::string& url);
 
-}  // namespace client
+}  // namespace tolvar::client
