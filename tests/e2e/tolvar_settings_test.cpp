@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/process_runner.h"
@@ -194,6 +195,30 @@ TEST(TolvarSettingsTest, PathInMessageReachesTheUserUnchanged) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Has(r.err, dir.path() + "/plain/ホーム/tolvar.ini に書き込めません: Can't save options to ini file.\n"))
       << r.err;
+}
+
+// Regression: the user information was looked for after a literal "://",
+// while the request reads backslashes as slashes: "http:\\bob:pw@host\p"
+// sent bob's password, and stored and showed it too. And a backslash before
+// an "@" stored another host than the one fetched.
+TEST(TolvarSettingsTest, UserInfoOfBackslashUrlsNeitherSavedNorShown) {
+  TempDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"http:\\\\bob:pw-4711@127.0.0.1:81\\p", "http:\\\\127.0.0.1:81\\p"},
+      {"http:/\\bob:pw-4711@h/p", "http:/\\h/p"},
+      {"http://127.0.0.1:81\\@other.example:81/x", "http://127.0.0.1:81\\@other.example:81/x"},
+  };
+  for (const auto& [url, stored] : cases) {
+    auto r = RunTolvarCopy(dir, {"-?", "-u", url});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string ini = ReadFile(TolvarCopyIniPath(dir));
+    EXPECT_TRUE(Has(ini, "CommandLine=\"-u \"" + stored + "\" \"")) << ini;
+    EXPECT_FALSE(Has(ini, "pw-4711")) << ini;
+    const std::string page = ReadFile(dir.path() + "/tolvara.htm");
+    EXPECT_TRUE(Has(page, ": " + stored + "</TR>\r\n")) << url;
+    EXPECT_FALSE(Has(page, "pw-4711")) << url;
+    EXPECT_FALSE(Has(page, "bob")) << url;
+  }
 }
 
 }  // namespace
