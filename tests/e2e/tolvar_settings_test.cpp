@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/process_runner.h"
@@ -194,6 +195,90 @@ TEST(TolvarSettingsTest, PathInMessageReachesTheUserUnchanged) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Has(r.err, dir.path() + "/plain/ホーム/tolvar.ini に書き込めません: Can't save options to ini file.\n"))
       << r.err;
+}
+
+// Regression: the user information was looked for after a literal "://",
+// while the request reads backslashes as slashes: "http:\\bob:pw@host\p"
+// sent bob's password, and stored and showed it too. And a backslash before
+// an "@" stored another host than the one fetched.
+TEST(TolvarSettingsTest, UserInfoOfBackslashUrlsNeitherSavedNorShown) {
+  TempDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"http:\\\\bob:pw-4711@127.0.0.1:81\\p", "http:\\\\127.0.0.1:81\\p"},
+      {"http:/\\bob:pw-4711@h/p", "http:/\\h/p"},
+      {"http://127.0.0.1:81\\@other.example:81/x", "http://127.0.0.1:81\\@other.example:81/x"},
+  };
+  for (const auto& [url, stored] : cases) {
+    auto r = RunTolvarCopy(dir, {"-?", "-u", url});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string ini = ReadFile(TolvarCopyIniPath(dir));
+    EXPECT_TRUE(Has(ini, "CommandLine=\"-u \"" + stored + "\" \"")) << ini;
+    EXPECT_FALSE(Has(ini, "pw-4711")) << ini;
+    const std::string page = ReadFile(dir.path() + "/tolvara.htm");
+    EXPECT_TRUE(Has(page, ": " + stored + "</TR>\r\n")) << url;
+    EXPECT_FALSE(Has(page, "pw-4711")) << url;
+    EXPECT_FALSE(Has(page, "bob")) << url;
+  }
+}
+
+// Settings seeded by a run with an absolute XDG_CONFIG_HOME at dir/cfg: a
+// body file that no later run may pick up from there.
+void SeedPlantedBodyFile(const TempDir& dir, const std::string& folder) {
+  e2e::RunSpec run = e2e::TolvarCopyRun(dir, {"-?", "-b", "planted.bin"});
+  run.env["XDG_CONFIG_HOME"] = dir.path() + "/" + folder;
+  ASSERT_EQ(RunTolvarCopy(dir, run).exit_code, 1);
+  ASSERT_TRUE(Has(ReadFile(dir.path() + "/" + folder + "/tolvar.ini"), "planted.bin"));
+}
+
+// Regression: a relative XDG_CONFIG_HOME put the settings below the current
+// folder, where anyone who can write it could plant them.
+TEST(TolvarSettingsTest, RelativeXdgConfigHomeIsIgnored) {
+  if (Target::Current().IsWindows()) GTEST_SKIP() << "the Windows build keeps its settings beside the program";
+  TempDir dir;
+  SeedPlantedBodyFile(dir, "cfg");
+  e2e::RunSpec run = e2e::TolvarCopyRun(dir, {"-?", "-u", "http://h/x"});
+  run.env["XDG_CONFIG_HOME"] = "cfg";
+  run.env["HOME"] = dir.path() + "/home";
+  auto r = RunTolvarCopy(dir, run);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(Has(ReadFile(dir.path() + "/tolvara.htm"), "planted.bin"));
+  EXPECT_TRUE(Has(ReadFile(dir.path() + "/home/.config/tolvar.ini"), "CommandLine=\"-u \"http://h/x\" \""));
+}
+
+// Regression: with HOME unset the settings came from ./.config/tolvar.ini.
+// The run gets a mount namespace of its own with a fresh tmpfs over the
+// password database's home folder, so the real one is never touched.
+TEST(TolvarSettingsTest, WithoutHomeTheSettingsLiveInThePasswordDatabasesHome) {
+  if (Target::Current().IsWindows()) GTEST_SKIP() << "the Windows build keeps its settings beside the program";
+  TempDir dir;
+  SeedPlantedBodyFile(dir, ".config");
+  const std::string command =
+      "h=$(getent passwd \"$(id -u)\" | cut -d: -f6); mount -t tmpfs none \"$h\" || exit 99; "
+      "env -u HOME -u XDG_CONFIG_HOME " +
+      Target::Current().ShellPrefix() +
+      "\"$0\" \"$@\"; rc=$?; "
+      "cp \"$h/.config/tolvar.ini\" home.ini; exit $rc";
+  e2e::RunSpec run =
+      e2e::TolvarCopyRun(dir, {"-r", "-m", "sh", "-c", command, e2e::TolvarCopyPath(dir), "-?", "-u", "http://h/x"});
+  auto r = e2e::RunProcess("unshare", run);
+  ASSERT_NE(r.exit_code, 99) << "no tmpfs could be mounted: " << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_FALSE(Has(ReadFile(dir.path() + "/tolvara.htm"), "planted.bin"));
+  EXPECT_TRUE(Has(ReadFile(dir.path() + "/home.ini"), "CommandLine=\"-u \"http://h/x\" \""));
+  EXPECT_FALSE(Has(ReadFile(dir.path() + "/.config/tolvar.ini"), "http://h/x"));
+}
+
+// Regression: a Linux run that could not open its window (exit code 5)
+// still saved its settings, so a later "-q -0-" fetched that URL through
+// that proxy without anyone having started it.
+TEST(TolvarSettingsTest, RunThatCannotOpenItsWindowSavesNothing) {
+  if (Target::Current().IsWindows()) GTEST_SKIP() << "the Windows build opens its window and waits for a user";
+  TempDir dir;
+  ASSERT_EQ(RunTolvarCopy(dir, {"-?", "-u", "http://h/old"}).exit_code, 1);
+  const std::string seeded = ReadFile(TolvarCopyIniPath(dir));
+  auto r = RunTolvarCopy(dir, {"-u", "http://h/new", "-p", "proxy.test", "-c", "8080"});
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(ReadFile(TolvarCopyIniPath(dir)), seeded);
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 
 namespace tolvar::client {
 
-// `url` without its user information: "http://alice:s3cret@host/p" gives
-// "http://host/p". The authority is found as the request does it (after the
-// first "://", up to the next "/"); everything in it up to its last "@" goes,
-// so no piece of a password that holds "@" is left behind. A URL without
-// "://" or without "@" in its authority comes back unchanged.
+// `url` without its user information, as the request finds it
+// (http::FindUserInfo): "http://alice:s3cret@host/p" gives "http://host/p",
+// and so does "http:\\alice:s3cret@host\p" with its backslashes kept. Only
+// those bytes go, so the text reads back as the same host, port and path:
+// "http://h\@other/x" has no user information (its host is h) and stays as
+// it is. A host that holds an "@" of its own keeps an empty user
+// information in front of it ("http://a:b@c@d/" gives "http://@c@d/"), or
+// the next reading would take "c" for a user. A URL without "://" or without
+// "@" in its authority comes back unchanged.
 std::string UrlWithoutUserInfo(const std::string& url);
 
 }  // namespace tolvar::client

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "client/options/option_lifecycle.h"
 #include "client/support/method.h"
@@ -74,17 +75,30 @@ TEST(SupportTest, IsStdHandleTellsStandardHandlesFromOthers) {
   std::remove(path.c_str());
 }
 
+// The URL as stored and shown: the fetched URL minus its user information,
+// as the parser finds it (backslashes are slashes to it).
 TEST(SupportTest, UrlWithoutUserInfo) {
-  EXPECT_EQ(UrlWithoutUserInfo("http://alice:s3cret@host/p"), "http://host/p");
-  EXPECT_EQ(UrlWithoutUserInfo("http://alice@host:8080"), "http://host:8080");
-  // A password holding "@": nothing of it may stay.
-  EXPECT_EQ(UrlWithoutUserInfo("http://a:p@ss@host/"), "http://host/");
-  // "@" after the authority is no user information.
-  EXPECT_EQ(UrlWithoutUserInfo("http://host/mail?to=a@b"), "http://host/mail?to=a@b");
-  EXPECT_EQ(UrlWithoutUserInfo("user:pw@host/p"), "user:pw@host/p");
-  EXPECT_EQ(UrlWithoutUserInfo("http://@host/"), "http://host/");
-  EXPECT_EQ(UrlWithoutUserInfo(""), "");
-  EXPECT_EQ(UrlWithoutUserInfo("-"), "-");
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://alice:s3cret@host/p", "http://host/p"},
+      {"http://alice@host:8080", "http://host:8080"},
+      // Regression: backslash forms kept their password.
+      {"http:\\\\bob:pw@127.0.0.1:81\\p", "http:\\\\127.0.0.1:81\\p"},
+      {"http:/\\bob:pw@h/p", "http:/\\h/p"},
+      // Regression: stored as "http://other.example:81/x", so the next run
+      // went to another host than this one.
+      {"http://127.0.0.1:81\\@other.example:81/x", "http://127.0.0.1:81\\@other.example:81/x"},
+      // The parser ends the user information at the first "@": the rest is
+      // the host, and an empty user information keeps it so.
+      {"http://a:p@ss@host/", "http://@ss@host/"},
+      // "@" after the authority is no user information.
+      {"http://host/mail?to=a@b", "http://host/mail?to=a@b"},
+      {"user:pw@host/p", "user:pw@host/p"},
+      {"http://@host/", "http://host/"},
+      {"http://:pw@host/", "http://host/"},
+      {"", ""},
+      {"-", "-"},
+  };
+  for (const auto& [url, stored] : cases) EXPECT_EQ(UrlWithoutUserInfo(url), stored) << url;
 }
 
 TEST(SupportTest, WipeCommandLineBlanksEveryToken) {
